@@ -6,6 +6,7 @@
 
 #include "db/connectstring.h"
 #include "db/errors.h"
+#include "db/pgconnectstring.h"
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
 #include "text/upper.h"
@@ -319,6 +320,60 @@ private slots:
                  QStringLiteral("[Falso][Controlador] Conexión rechazada para "
                                 "\"Driver={Falso};DBQ=datos.mdb;UID=ana;PWD=****\": la clave **** no vale "
                                 "(PASSWORD=****) usuario ana"));
+    }
+
+    // Strings PostgreSQL's client library reads go to it, every ODBC string to the driver
+    // manager; the password of either never reaches a message.
+    void postgresConnectStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("URI, user and password")
+            << QStringLiteral("postgresql://lector:cl%3Bave@servidor/directorio") << true
+            << QStringLiteral("cl;ave");
+        QTest::newRow("URI, password as a parameter")
+            << QStringLiteral("postgres://servidor:5433/directorio?sslmode=verify-full&password=s3c") << true
+            << QStringLiteral("s3c");
+        QTest::newRow("keywords, quoted password with ; and '")
+            << QStringLiteral("host=servidor dbname=directorio password='a;b\\'c d'") << true
+            << QStringLiteral("a;b'c d");
+        QTest::newRow("keywords, bare password")
+            << QStringLiteral(" host = servidor port=5432 password=s3c ") << true << QStringLiteral("s3c");
+        QTest::newRow("keywords, no password") << QStringLiteral("service=directorio") << true << QString();
+        QTest::newRow("ODBC, braced driver")
+            << QStringLiteral("Driver={PostgreSQL Unicode};Server=s;Port=5432;Pwd=x") << false << QString();
+        QTest::newRow("ODBC, no blanks")
+            << QStringLiteral("Server=s;Port=5432;Database=d") << false << QString();
+        QTest::newRow("ODBC, blanks after each pair")
+            << QStringLiteral("Server=s; Port=5432; Database=d; Uid=u") << false << QString();
+        QTest::newRow("ODBC, data source") << QStringLiteral("DSN=zemparol;UID=admin") << false << QString();
+        QTest::newRow("keywords naming a driver") << QStringLiteral("driver=x host=y") << false << QString();
+        QTest::newRow("a file name") << QStringLiteral("zemparol.mdb") << false << QString();
+    }
+
+    void postgresConnectStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, postgres);
+        QFETCH(QString, password);
+        QCOMPARE(dw::isPostgresConnectString(text), postgres);
+        if (!postgres)
+            return;
+        QCOMPARE(dw::postgresPassword(text), password);
+        if (!password.isEmpty()) {
+            QCOMPARE(dw::withoutPassword(QStringLiteral("clave «%1» rechazada").arg(password), text),
+                     QStringLiteral("clave «****» rechazada"));
+        }
+        // A server that is not there: the client library's message after a Spanish one.
+        Transaction transaction;
+        transaction.DBMS = QStringLiteral("ODBC");
+        transaction.DBParm = QStringLiteral("ConnectString='host=/nonexistent connect_timeout=1'");
+        transaction.connect();
+        QCOMPARE(transaction.SQLCode, -1L);
+        QVERIFY2(transaction.SQLErrText.startsWith(
+                     QStringLiteral("No se pudo conectar con el servidor PostgreSQL: ")),
+                 qPrintable(transaction.SQLErrText));
     }
 
     void badSettingsFail()
